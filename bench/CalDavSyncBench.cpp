@@ -180,9 +180,13 @@ int main(int argc, char** argv)
     for (std::size_t i = 0; i < named.size(); ++i)
         named[i].uid = "bench-" + std::to_string(i);
     Windows1252 codePage;
-    const auto filled = setUp.send("PUT", *Url::parse(server.address() + "/bench/down/"),
-                                   {{"Content-Type", "text/calendar; charset=utf-8"}},
-                                   ICalendarWriter::write(named, now, codePage, "bench"));
+    HttpClient::Request fill;
+    fill.method = "PUT";
+    fill.url = server.address() + "/bench/down/";
+    fill.headers = {{"Content-Type", "text/calendar; charset=utf-8"}, {"Authorization", "Basic YmVuY2g6YmVuY2gtcHc="}};
+    fill.body = ICalendarWriter::write(named, now, codePage, "bench");
+    fill.timeoutSeconds = 1800; // Radicale takes its time over so many
+    const HttpClient::Response filled = curl.send(fill);
     if (filled.status < 200 || filled.status > 299) {
         std::fprintf(stderr, "the calendar was not filled: status %d\n", filled.status);
         return 1;
